@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -51,13 +51,21 @@ std::string JackEngine::clientName() const { return jack_get_client_name(client_
 int JackEngine::sampleRate() const { return static_cast<int>(jack_get_sample_rate(client_)); }
 int JackEngine::periodFrames() const { return static_cast<int>(jack_get_buffer_size(client_)); }
 
-std::string JackEngine::shutdownReason() const { return shutdownReason_; }
+std::string JackEngine::server() const {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    return std::string(server && *server ? server : "default") + ", client: " + clientName();
+}
 
-bool JackEngine::start(VstHost& host, std::function<void()> serverGone, std::string& why) {
+std::string JackEngine::playingLine() const {
+    return "playing as JACK client '" + clientName() + "' at " + std::to_string(sampleRate()) + " Hz, " +
+           std::to_string(periodFrames()) + " frames a period";
+}
+
+bool JackEngine::start(VstHost& host, std::function<void()> gone, std::string& why) {
     host_ = &host;
     player_ = std::make_unique<PeriodPlayer>(host);
     midiEvents_.assign(kMaxEventsPerPeriod, jack_midi_event_t{});
-    onServerGone_ = std::move(serverGone);
+    onServerGone_ = std::move(gone);
 
     outLeft_ = jack_port_register(client_, "out_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
     outRight_ = jack_port_register(client_, "out_R", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
@@ -103,18 +111,10 @@ void JackEngine::connectToPhysicalPorts() {
 void JackEngine::stop() {
     // A server that went away takes the process thread with it; asking it
     // to deactivate the client would only wait for an answer.
-    if (active_ && !serverGone_.load()) jack_deactivate(client_);
+    if (active_ && !serverGone()) jack_deactivate(client_);
     active_ = false;
     pauseProcessing();
     if (host_ && host_->running()) host_->stop();
-}
-
-void JackEngine::pauseProcessing() {
-    // Each side stores its flag and then reads the other's (both sequentially
-    // consistent): either the period sees the pause and leaves the plug-in
-    // alone, or this sees the period and waits for it to end.
-    paused_.store(true);
-    while (inPeriod_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void JackEngine::reconfigure(const std::function<void()>& change) {
@@ -128,13 +128,12 @@ void JackEngine::reconfigure(const std::function<void()>& change) {
 void JackEngine::process(jack_nframes_t frames) {
     auto* left = static_cast<float*>(jack_port_get_buffer(outLeft_, frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(outRight_, frames));
-    inPeriod_.store(true);
     // A period longer than the plug-in's buffers comes before the new size is
     // announced: it stays silent, as do periods during a reconfiguration.
-    if (paused_.load() || static_cast<int>(frames) > host_->blockSize()) {
+    if (!enterPeriod() || static_cast<int>(frames) > host_->blockSize()) {
         std::memset(left, 0, frames * sizeof(float));
         std::memset(right, 0, frames * sizeof(float));
-        inPeriod_.store(false);
+        leavePeriod();
         return;
     }
     void* midi = jack_port_get_buffer(midiIn_, frames);
@@ -146,10 +145,9 @@ void JackEngine::process(jack_nframes_t frames) {
     const jack_transport_state_t state = jack_transport_query(client_, &position);
     const auto started = std::chrono::steady_clock::now();
     player_->play(midiEvents_.data(), count, state, position, left, right, frames);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double share = seconds * host_->sampleRate() / frames;
-    if (share > slowestPeriod_.load(std::memory_order_relaxed)) slowestPeriod_.store(share, std::memory_order_relaxed);
-    inPeriod_.store(false);
+    notePeriodTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                   host_->sampleRate(), static_cast<int>(frames));
+    leavePeriod();
 }
 
 int JackEngine::onProcess(jack_nframes_t frames, void* self) {
@@ -183,7 +181,5 @@ int JackEngine::onXrun(void* self) {
 
 void JackEngine::onShutdown(jack_status_t, const char* reason, void* self) {
     auto* engine = static_cast<JackEngine*>(self);
-    std::snprintf(engine->shutdownReason_, sizeof engine->shutdownReason_, "%s", reason ? reason : "");
-    engine->serverGone_.store(true);
-    if (engine->onServerGone_) engine->onServerGone_();
+    engine->noteGone(reason, engine->onServerGone_);
 }

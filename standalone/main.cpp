@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standalone/jack_engine.h"
+#include "standalone/rtaudio_engine.h"
 #include "standalone/options.h"
 #include "standalone/plugin_location.h"
 #include "standalone/state_file.h"
@@ -43,8 +44,17 @@ void restoreState(VstHost& host, const StandaloneOptions& options) {
     if (!options.program && state.program >= 0 && state.program < host.programCount()) host.setProgram(state.program);
 }
 
-// SIGINT and SIGTERM end the program; SIGUSR1 is how JACK's thread says the
-// server went away. All three are blocked in every thread and taken here.
+// A JACK client; without a JACK server, the default PulseAudio or ALSA output.
+std::unique_ptr<AudioEngine> openEngine(const StandaloneOptions& options, std::string& why) {
+    std::unique_ptr<AudioEngine> engine = JackEngine::open(options.jackName, options.jackNameGiven, why);
+    if (engine || why != "no JACK server is running") return engine;
+    if ((engine = RtAudioEngine::open(options.jackName))) return engine;
+    why += "; start one (e.g. `jackd -d alsa`), or on PipeWire run `pw-jack quaxel2-standalone`";
+    return nullptr;
+}
+
+// SIGINT and SIGTERM end the program; SIGUSR1 is how the audio thread says
+// the server went away. All three are blocked in every thread and taken here.
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -54,7 +64,7 @@ sigset_t endingSignals() {
     return set;
 }
 
-void waitForTheEnd(const sigset_t& set, const JackEngine& engine) {
+void waitForTheEnd(const sigset_t& set, const AudioEngine& engine) {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
@@ -72,10 +82,8 @@ int run(const StandaloneOptions& options) {
         say(stderr, why);
         return 1;
     }
-    std::unique_ptr<JackEngine> engine = JackEngine::open(options.jackName, options.jackNameGiven, why);
+    std::unique_ptr<AudioEngine> engine = openEngine(options, why);
     if (!engine) {
-        if (why == "no JACK server is running")
-            why += "; start one (e.g. `jackd -d alsa`), or on PipeWire run `pw-jack quaxel2-standalone`";
         say(stderr, why);
         return 1;
     }
@@ -101,9 +109,7 @@ int run(const StandaloneOptions& options) {
         return 1;
     }
     if (options.connect) engine->connectToPhysicalPorts();
-    say(stdout, "playing as JACK client '" + engine->clientName() + "' at " + std::to_string(engine->sampleRate()) +
-                    " Hz, " + std::to_string(engine->periodFrames()) + " frames a period; program " +
-                    std::to_string(host.program()) + " " + host.programName());
+    say(stdout, engine->playingLine() + "; program " + std::to_string(host.program()) + " " + host.programName());
 
     if (options.gui)
         playInWindow(host, *engine, signals);
@@ -116,7 +122,7 @@ int run(const StandaloneOptions& options) {
     const StandaloneState state{host.chunk(false), host.program()};
     host.close();
     const bool serverGone = engine->serverGone();
-    if (serverGone) say(stderr, "the JACK server went away (" + engine->shutdownReason() + ")");
+    if (serverGone) say(stderr, "the " + engine->system() + " server went away (" + engine->shutdownReason() + ")");
     char figures[96];
     std::snprintf(figures, sizeof figures, "%ld xruns; the slowest period took %.1f%% of its length",
                   engine->xruns(), engine->slowestPeriod() * 100.0);

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "standalone/jack_engine.h"
+#include "standalone/audio_engine.h"
 #include "standalone/state_file.h"
 #include "tools/vst-host/vst_host.h"
 
@@ -72,7 +72,7 @@ bool windowDisplayReachable(std::string& why) {
     return reachable;
 }
 
-MainWindow::MainWindow(VstHost& host, JackEngine& engine)
+MainWindow::MainWindow(VstHost& host, AudioEngine& engine)
     : host_(host), engine_(engine), stateFile_(lastStatePath()) {
     buildFileMenu();
     programMenu_ = menuBar()->addMenu("&Program");
@@ -156,10 +156,8 @@ void MainWindow::fillProgramMenu() {
 }
 
 void MainWindow::fillAudioMenu() {
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
     const std::vector<QString> lines = {
-        QString::asprintf("Server: %s, client: %s", server && *server ? server : "default",
-                          engine_.clientName().c_str()),
+        QString::asprintf("Server: %s", engine_.server().c_str()),
         QString::asprintf("Rate: %d Hz", engine_.sampleRate()),
         QString::asprintf("Period: %d frames", engine_.periodFrames()),
         QString::asprintf("Xruns: %ld", engine_.xruns())};
@@ -233,7 +231,7 @@ void MainWindow::showProgramInTitle() {
     setWindowTitle("Quaxel2 - " + programLabel(host_.program(), host_.programName()));
 }
 
-void playInWindow(VstHost& host, JackEngine& engine, const sigset_t& endingSignals) {
+void playInWindow(VstHost& host, AudioEngine& engine, const sigset_t& endingSignals) {
     prepareQtEnvironment();
     int argc = 1;
     char name[] = "quaxel2-standalone";

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <string>
 
-class JackEngine;
+class AudioEngine;
 class QMenu;
 class QWidget;
 class VstHost;
@@ -14,7 +14,7 @@ class VstHost;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(VstHost& host, JackEngine& engine);
+    MainWindow(VstHost& host, AudioEngine& engine);
     ~MainWindow() override;
 
     // Embeds the plug-in's editor into the container; after show().
@@ -38,7 +38,7 @@ private:
     void showProgramInTitle();
 
     VstHost& host_;
-    JackEngine& engine_;
+    AudioEngine& engine_;
     QWidget* container_ = nullptr;
     QMenu* programMenu_ = nullptr;
     QMenu* audioMenu_ = nullptr;

@@ -1,7 +1,8 @@
 // quaxel2-standalone-load: quaxel2-standalone under its heaviest load on a
 // JACK server of its own (dummy driver, 64-frame periods): 16 held voices
 // over a program of 16 instruments with every costly switch on and the
-// delay running, for 30 s of real time (--seconds N for another length).
+// delay running, for 30 s of real time (--seconds N for another length;
+// --realtime runs the server, and so the program's process thread, SCHED_FIFO).
 // Prints the xruns and the slowest period's share of its length, as the
 // program reports them when it ends. Run by hand; it takes real time.
 #include <signal.h>
@@ -45,7 +46,16 @@ std::vector<unsigned char> heaviestBank() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 2 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 30;
+    int seconds = 30;
+    auto scheduling = JackServer::Scheduling::Ordinary;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--realtime") == 0) scheduling = JackServer::Scheduling::Realtime;
+        else {
+            std::fprintf(stderr, "usage: quaxel2-standalone-load [--seconds N] [--realtime]\n");
+            return 2;
+        }
+    }
     char pattern[] = "/tmp/quaxel2-standalone-load-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
@@ -53,7 +63,7 @@ int main(int argc, char** argv) {
     std::ofstream(dir + "/heavy.state", std::ios::binary)
         .write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
 
-    JackServer server(48000, 64);
+    JackServer server(48000, 64, scheduling);
     if (!server.up()) {
         std::fprintf(stderr, "jackd did not start\n");
         return 1;
@@ -80,7 +90,8 @@ int main(int argc, char** argv) {
     const std::string out = readFile(dir + "/out.txt");
     const auto figures = out.find(" xruns");
     const auto line = out.rfind('\n', figures) + 1;
-    std::printf("%d s at 64 frames (48 kHz), 16 voices x 16 instruments: %s\n", seconds,
+    std::printf("%d s at 64 frames (48 kHz, %s), 16 voices x 16 instruments: %s\n", seconds,
+                scheduling == JackServer::Scheduling::Realtime ? "realtime" : "not realtime",
                 figures == std::string::npos ? "no figures" : out.substr(line, out.find('\n', figures) - line).c_str());
     std::system(("rm -rf " + dir).c_str());
     return app.exitCode();

@@ -113,10 +113,10 @@ ServerName::~ServerName() {
     if (lock_ >= 0) close(lock_);  // the lock goes with the descriptor
 }
 
-JackServer::JackServer(int rate, int period) : name_(claimed_.text()) {
+JackServer::JackServer(int rate, int period, Scheduling scheduling) : name_(claimed_.text()) {
     if (name_.empty()) return;  // up() stays false
-    server_ = new Process({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
-                           std::to_string(period)},
+    server_ = new Process({"jackd", scheduling == Scheduling::Realtime ? "-R" : "--no-realtime", "-n", name_, "-d",
+                           "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)},
                           environment());
     up_ = run({"jack_wait", "-w", "-t", "10"}, 15) == 0;
 }

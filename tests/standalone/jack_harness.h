@@ -61,8 +61,11 @@ private:
 
 class JackServer {
 public:
-    // jackd --no-realtime -n NAME -d dummy -r rate -p period, waited for.
-    explicit JackServer(int rate = 48000, int period = 256);
+    enum class Scheduling { Ordinary, Realtime };
+    // jackd --no-realtime -n NAME -d dummy -r rate -p period, waited for;
+    // with Realtime, jackd -R, whose clients' process threads run SCHED_FIFO
+    // where the system allows it.
+    explicit JackServer(int rate = 48000, int period = 256, Scheduling scheduling = Scheduling::Ordinary);
     ~JackServer();  // stops it by its pid
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;

@@ -273,20 +273,4 @@ TEST_F(StandaloneJack, AServerThatGoesAwayIsReportedAndTheStateKept) {
     EXPECT_TRUE(std::filesystem::is_regular_file(statePath()));
 }
 
-TEST(StandaloneWithoutJack, SaysSoInOneLineAndEndsWithStatus1) {
-    ScratchDir dir;
-    Process app({kStandalone, "--no-gui"},
-                {"JACK_DEFAULT_SERVER=" + uniqueName("quaxel2-absent"), "JACK_NO_START_SERVER=1",
-                 "XDG_STATE_HOME=" + dir.path("state")},
-                dir.path("out"), dir.path("err"));
-    ASSERT_TRUE(app.wait(10));
-    EXPECT_TRUE(app.exited());
-    EXPECT_EQ(app.exitCode(), 1);
-    const std::string err = readFile(dir.path("err"));
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("no JACK server is running"), std::string::npos) << err;
-    EXPECT_EQ(readFile(dir.path("out")), "");
-    EXPECT_FALSE(std::filesystem::exists(dir.path("state")));
-}
-
 }  // namespace
