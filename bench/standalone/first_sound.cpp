@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -62,8 +63,14 @@ struct Listener {
     }
 };
 
+// Connects two ports, or finds them connected already.
+bool linked(jack_client_t* client, const std::string& from, const std::string& to) {
+    const int result = jack_connect(client, from.c_str(), to.c_str());
+    return result == 0 || result == EEXIST;
+}
+
 struct Measure {
-    double toPortsMs;   // start to the program's ports being there
+    double toPortsMs;  // start to the program's ports taking connections
     double noteToSoundMs;
     double startToSoundMs;
 };
@@ -83,12 +90,13 @@ bool measureOnce(const JackServer& server, Listener& listener, const std::string
     const auto deadline = launchedAt + std::chrono::seconds(20);
     bool connected = false;
     while (std::chrono::steady_clock::now() < deadline && !listener.heard.load()) {
+        // Its ports can be connected once its client is active.
         if (!connected && jack_port_by_name(listener.client, midiIn.c_str()) &&
-            jack_port_by_name(listener.client, outLeft.c_str())) {
+            jack_port_by_name(listener.client, outLeft.c_str()) &&
+            linked(listener.client, outLeft, jack_port_name(listener.soundIn)) &&
+            linked(listener.client, jack_port_name(listener.noteOut), midiIn)) {
             measure.toPortsMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launchedAt)
                                     .count();
-            jack_connect(listener.client, outLeft.c_str(), jack_port_name(listener.soundIn));
-            jack_connect(listener.client, jack_port_name(listener.noteOut), midiIn.c_str());
             connected = true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -144,7 +152,7 @@ int main(int argc, char** argv) {
     const auto ports = median(&Measure::toPortsMs), note = median(&Measure::noteToSoundMs),
                total = median(&Measure::startToSoundMs);
     std::printf("%zu starts at 48 kHz, 256 frames a period (median / worst):\n", measures.size());
-    std::printf("  start to its ports:          %7.1f / %7.1f ms\n", ports.first, ports.second);
+    std::printf("  start to its ports connected: %6.1f / %7.1f ms\n", ports.first, ports.second);
     std::printf("  note sent to first sound:    %7.1f / %7.1f ms\n", note.first, note.second);
     std::printf("  start to first audible frame: %6.1f / %7.1f ms\n", total.first, total.second);
     return 0;

@@ -2,7 +2,8 @@
 // JACK server of its own (dummy driver, 64-frame periods): 16 held voices
 // over a program of 16 instruments with every costly switch on and the
 // delay running, for 30 s of real time (--seconds N for another length;
-// --realtime runs the server, and so the program's process thread, SCHED_FIFO).
+// --realtime runs the server, and so the program's process thread, SCHED_FIFO;
+// --silent holds no notes, for a reference in the same conditions).
 // Prints the xruns and the slowest period's share of its length, as the
 // program reports them when it ends. Run by hand; it takes real time.
 #include <signal.h>
@@ -47,12 +48,14 @@ std::vector<unsigned char> heaviestBank() {
 
 int main(int argc, char** argv) {
     int seconds = 30;
+    int notes = 16;
     auto scheduling = JackServer::Scheduling::Ordinary;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--realtime") == 0) scheduling = JackServer::Scheduling::Realtime;
+        else if (std::strcmp(argv[i], "--silent") == 0) notes = 0;
         else {
-            std::fprintf(stderr, "usage: quaxel2-standalone-load [--seconds N] [--realtime]\n");
+            std::fprintf(stderr, "usage: quaxel2-standalone-load [--seconds N] [--realtime] [--silent]\n");
             return 2;
         }
     }
@@ -77,10 +80,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", readFile(dir + "/err.txt").c_str());
         return 1;
     }
-    // 16 notes at once, held for the whole run.
+    // 16 notes at once, held for the whole run (none with --silent, the
+    // reference: what the server and the program cost on their own).
     const std::string length = std::to_string(48000 * (seconds + 10));
     std::vector<std::string> sequence = {"jack_midiseq", "seq", length};
-    for (int note = 48; note < 64; ++note) sequence.insert(sequence.end(), {"0", std::to_string(note), length});
+    for (int note = 48; note < 48 + notes; ++note) sequence.insert(sequence.end(), {"0", std::to_string(note), length});
     Process sequencer(sequence, server.environment());
     for (int attempt = 0; attempt < 50 && server.run({"jack_connect", "seq:out", "load:midi_in"}) != 0; ++attempt)
         usleep(100000);
@@ -90,8 +94,8 @@ int main(int argc, char** argv) {
     const std::string out = readFile(dir + "/out.txt");
     const auto figures = out.find(" xruns");
     const auto line = out.rfind('\n', figures) + 1;
-    std::printf("%d s at 64 frames (48 kHz, %s), 16 voices x 16 instruments: %s\n", seconds,
-                scheduling == JackServer::Scheduling::Realtime ? "realtime" : "not realtime",
+    std::printf("%d s at 64 frames (48 kHz, %s), %d voices x 16 instruments: %s\n", seconds,
+                scheduling == JackServer::Scheduling::Realtime ? "realtime" : "not realtime", notes,
                 figures == std::string::npos ? "no figures" : out.substr(line, out.find('\n', figures) - line).c_str());
     std::system(("rm -rf " + dir).c_str());
     return app.exitCode();
