@@ -15,8 +15,9 @@ class AudioEngine {
 public:
     virtual ~AudioEngine() = default;
 
-    // "JACK", "PulseAudio" or "ALSA".
-    virtual std::string system() const = 0;
+    // What plays the sound, as a user names it: "JACK server",
+    // "PulseAudio server" or "ALSA device".
+    virtual std::string soundServer() const = 0;
     // Where the audio goes, for the Audio menu: "default, client: quaxel2-standalone".
     virtual std::string server() const = 0;
     // The one line that says where the program plays, without the program.

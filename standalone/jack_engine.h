@@ -25,7 +25,7 @@ public:
     JackEngine& operator=(const JackEngine&) = delete;
 
     std::string clientName() const;
-    std::string system() const override { return "JACK"; }
+    std::string soundServer() const override { return "JACK server"; }
     std::string server() const override;
     std::string playingLine() const override;
     int sampleRate() const override;

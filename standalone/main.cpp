@@ -122,7 +122,7 @@ int run(const StandaloneOptions& options) {
     const StandaloneState state{host.chunk(false), host.program()};
     host.close();
     const bool serverGone = engine->serverGone();
-    if (serverGone) say(stderr, "the " + engine->system() + " server went away (" + engine->shutdownReason() + ")");
+    if (serverGone) say(stderr, "the " + engine->soundServer() + " went away (" + engine->shutdownReason() + ")");
     char figures[96];
     std::snprintf(figures, sizeof figures, "%ld xruns; the slowest period took %.1f%% of its length",
                   engine->xruns(), engine->slowestPeriod() * 100.0);

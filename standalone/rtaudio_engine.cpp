@@ -56,9 +56,11 @@ std::unique_ptr<RtAudioEngine> RtAudioEngine::open(const std::string& name) {
             unsigned rate = chooseRate(info);
             unsigned frames = kWantedFrames;
             audio.openStream(&output, nullptr, RTAUDIO_FLOAT32, rate, &frames, &RtAudioEngine::onAudio, engine.get(),
-                             &options, [](RtAudioError::Type type, const std::string& text) {
+                             &options, [](RtAudioError::Type, const std::string& text) {
+                                 // Once playing, every report is a failed write (PulseAudio
+                                 // reports a lost server only as a warning): nothing plays.
                                  RtAudioEngine* engine = playing.load();
-                                 if (type == RtAudioError::WARNING || !engine || engine->serverGone()) return;
+                                 if (!engine || engine->serverGone()) return;
                                  engine->noteGone(text.c_str(), engine->onGone_);
                              });
             engine->system_ = apiName(api);

@@ -22,7 +22,7 @@ public:
     RtAudioEngine(const RtAudioEngine&) = delete;
     RtAudioEngine& operator=(const RtAudioEngine&) = delete;
 
-    std::string system() const override { return system_; }
+    std::string soundServer() const override { return system_ == "ALSA" ? "ALSA device" : system_ + " server"; }
     std::string server() const override;
     std::string playingLine() const override;
     int sampleRate() const override { return rate_; }

@@ -37,8 +37,10 @@ public:
             if (!up_) usleep(100000);
         }
     }
-    ~PulseServer() {
-        server_->signal(SIGTERM);
+    ~PulseServer() { stop(SIGTERM); }
+    // Ends the server now; SIGKILL as a crash would.
+    void stop(int signal = SIGKILL) {
+        server_->signal(signal);
         server_->wait(5);
     }
     bool up() const { return up_; }
@@ -63,14 +65,27 @@ std::vector<std::string> withoutJack(const ScratchDir& dir) {
             "XDG_STATE_HOME=" + dir.path("state")};
 }
 
-TEST(StandaloneWithoutJack, PlaysThroughPulseAudioAndEndsWithItsStateSaved) {
+class StandaloneOnPulseAudio : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pulse.up()) << readFile(dir.path("pulse.log")); }
+
+    // Starts the program and waits until it plays.
+    std::unique_ptr<Process> start(const std::vector<std::string>& args) {
+        std::vector<std::string> environment = withoutJack(dir);
+        environment.insert(environment.end(), pulse.environment().begin(), pulse.environment().end());
+        std::vector<std::string> argv = {kStandalone, "--no-gui"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto app = std::make_unique<Process>(argv, environment, dir.path("out"), dir.path("err"));
+        EXPECT_TRUE(waitForText(dir.path("out"), "playing through PulseAudio", 10)) << readFile(dir.path("err"));
+        return app;
+    }
+
     ScratchDir dir;
-    PulseServer pulse(dir);
-    ASSERT_TRUE(pulse.up()) << readFile(dir.path("pulse.log"));
-    std::vector<std::string> environment = withoutJack(dir);
-    environment.insert(environment.end(), pulse.environment().begin(), pulse.environment().end());
-    Process app({kStandalone, "--no-gui", "--program", "3"}, environment, dir.path("out"), dir.path("err"));
-    ASSERT_TRUE(waitForText(dir.path("out"), "playing through PulseAudio", 10)) << readFile(dir.path("err"));
+    PulseServer pulse{dir};
+};
+
+TEST_F(StandaloneOnPulseAudio, PlaysThroughItAndEndsWithItsStateSaved) {
+    auto app = start({"--program", "3"});
     EXPECT_NE(readFile(dir.path("out")).find("program 3 "), std::string::npos) << readFile(dir.path("out"));
 
     // The server has its stream, and the stream stays as periods go by.
@@ -79,10 +94,21 @@ TEST(StandaloneWithoutJack, PlaysThroughPulseAudioAndEndsWithItsStateSaved) {
     const std::string inputs = readFile(dir.path("inputs"));
     EXPECT_EQ(std::count(inputs.begin(), inputs.end(), '\n'), 1) << inputs;
 
-    app.signal(SIGTERM);
-    ASSERT_TRUE(app.wait(10));
-    EXPECT_TRUE(app.exited());
-    EXPECT_EQ(app.exitCode(), 0) << readFile(dir.path("err"));
+    app->signal(SIGTERM);
+    ASSERT_TRUE(app->wait(10));
+    EXPECT_TRUE(app->exited());
+    EXPECT_EQ(app->exitCode(), 0) << readFile(dir.path("err"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path("state/quaxel2/last.state")));
+}
+
+TEST_F(StandaloneOnPulseAudio, AServerThatGoesAwayIsReportedAndTheStateKept) {
+    auto app = start({});
+    pulse.stop();
+    ASSERT_TRUE(app->wait(10)) << "still running without a server";
+    EXPECT_TRUE(app->exited());
+    EXPECT_EQ(app->exitCode(), 1);
+    EXPECT_NE(readFile(dir.path("err")).find("the PulseAudio server went away"), std::string::npos)
+        << readFile(dir.path("err"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path("state/quaxel2/last.state")));
 }
 
