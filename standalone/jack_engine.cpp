@@ -169,7 +169,8 @@ void JackEngine::follow(int (VstHost::*current)() const, void (VstHost::*set)(in
                         const char* what, const char* unit) {
     // JACK announces the values it starts with too: those change nothing.
     if (static_cast<int>(value) == (host_->*current)()) return;
-    reconfigure([&] { (host_->*set)(static_cast<int>(value)); });
+    VstHost* host = host_;
+    reconfigure([host, set, value] { (host->*set)(static_cast<int>(value)); });
     std::printf("quaxel2-standalone: %s now %u %s\n", what, value, unit);
     std::fflush(stdout);
 }
