@@ -129,12 +129,14 @@ TEST_F(StandaloneWindow, EmbedsTheEditorAtItsSizeBelowTheMenuBar) {
     }
 }
 
-// The left channel of a recording, `frames` from the first sound that
-// follows silence (a recording may start in the middle of a note).
-std::vector<double> noteOf(const std::string& path, size_t frames) {
+// The left channel of a file, `frames` from the first sound that follows
+// silence. An offline render starts in silence; a recording may start in
+// the middle of a note or its tail, which is no onset.
+enum class FileStart { Silent, Unknown };
+std::vector<double> noteOf(const std::string& path, size_t frames, FileStart fileStart) {
     const render_test::Wav wav = render_test::readWav(path);
     constexpr long long kQuiet = 1000;
-    long long start = 0, silent = kQuiet;  // a file starts after silence
+    long long start = 0, silent = fileStart == FileStart::Silent ? kQuiet : 0;
     for (; start < wav.frames; ++start) {
         if (std::fabs(wav.at(start, 0)) <= 1e-4)
             ++silent;
@@ -176,7 +178,10 @@ TEST_F(StandaloneWindow, AProgramPickedFromTheMenuChangesWhatPlays) {
                   " 12 8 click 1 sleep 0.3 key --delay 80 Right Home Return");
     ASSERT_TRUE(waitForText(out("app"), ": program 0 ", 5)) << readFile(out("app"));
 
-    Process sequencer({"jack_midiseq", "seq", "48000", "0", "69", "12000"}, jack.environment());
+    // A note every 3 s: its tail (over a second long) is silent again well
+    // before the next, and a 4 s take holds a whole note after silence
+    // wherever in the loop it starts.
+    Process sequencer({"jack_midiseq", "seq", "144000", "0", "69", "12000"}, jack.environment());
     for (int attempt = 0; attempt < 50 && jack.run({"jack_connect", "seq:out", "app:midi_in"}) != 0; ++attempt)
         usleep(100000);
 
@@ -186,7 +191,7 @@ TEST_F(StandaloneWindow, AProgramPickedFromTheMenuChangesWhatPlays) {
                                                     std::to_string(program), "--rate", "48000", "--block", "256",
                                                     "--seconds", "0.5", "-o", path});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        return noteOf(path, 9600);
+        return noteOf(path, 9600, FileStart::Silent);
     };
     const std::vector<double> picked = render(0), before = render(kFirst);
     // A period lost to a busy machine breaks a take: up to three are
@@ -195,8 +200,8 @@ TEST_F(StandaloneWindow, AProgramPickedFromTheMenuChangesWhatPlays) {
     double asPicked = 0, asBefore = 0;
     for (int take = 0; take < 3 && asPicked <= 0.95; ++take) {
         const std::string live = dir.path("live.wav");
-        ASSERT_EQ(jack.run({"jack_rec", "-f", live, "-d", "2", "app:out_L", "app:out_R"}), 0);
-        const std::vector<double> heard = noteOf(live, 9600);
+        ASSERT_EQ(jack.run({"jack_rec", "-f", live, "-d", "4", "app:out_L", "app:out_R"}, 15), 0);
+        const std::vector<double> heard = noteOf(live, 9600, FileStart::Unknown);
         ASSERT_EQ(heard.size(), 9600u) << "no note in the recording";
         const double toPicked = likeness(heard, picked);
         if (toPicked <= asPicked) continue;
