@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-class VstHost;
+#include "standalone/period_player.h"
+#include "tools/vst-host/vst_host.h"
 
 class AudioEngine {
 public:
@@ -18,7 +20,7 @@ public:
     // What plays the sound, as a user names it: "JACK server",
     // "PulseAudio server" or "ALSA device".
     virtual std::string soundServer() const = 0;
-    // Where the audio goes, for the Audio menu: "default, client: quaxel2-standalone".
+    // Where the audio goes, for the Audio menu: "default, client: quaxel2".
     virtual std::string server() const = 0;
     // The one line that says where the program plays, without the program.
     virtual std::string playingLine() const = 0;
@@ -42,40 +44,61 @@ public:
     double slowestPeriod() const { return slowestPeriod_.load(); }
 
 protected:
-    // Called by the audio thread after each period.
-    void notePeriodTime(double seconds, int rate, int frames) {
-        const double share = seconds * rate / frames;
-        if (share > slowestPeriod_.load(std::memory_order_relaxed))
-            slowestPeriod_.store(share, std::memory_order_relaxed);
+    // The most MIDI events one period carries to the plug-in; a period's worth
+    // of a fast controller sweep on all 16 channels fits many times over.
+    static constexpr size_t kMaxEventsPerPeriod = 1024;
+
+    // Ready to play `host`: its period player and room for a period's events,
+    // reserved ahead; `gone` is kept for noteGone().
+    void prepare(VstHost& host, std::function<void()> gone);
+    // Switches the plug-in on and lets periods into it.
+    void switchOn();
+    // Keeps periods out of the plug-in, waiting for one inside it, and
+    // switches the plug-in off.
+    void switchOff();
+    // switchOff() for a start that failed: the caller may end the host first.
+    void abandon() {
+        switchOff();
+        host_ = nullptr;
     }
+
+    // One period on the audio thread. Silent while processing is paused, and
+    // when longer than the plug-in's buffers (a new size not yet announced);
+    // otherwise `gather(events, room, state, position)` fills in the period's
+    // MIDI events (returning their count) and the transport, and the plug-in
+    // plays them, timed for slowestPeriod().
+    template <class Gather>
+    void playPeriod(float* left, float* right, jack_nframes_t frames, Gather&& gather) {
+        if (!enterPeriod() || static_cast<int>(frames) > host_->blockSize()) {
+            std::memset(left, 0, frames * sizeof(float));
+            std::memset(right, 0, frames * sizeof(float));
+            leavePeriod();
+            return;
+        }
+        jack_transport_state_t state = JackTransportStopped;
+        jack_position_t position{};
+        const size_t count = gather(midiEvents_.data(), midiEvents_.size(), state, position);
+        const auto started = std::chrono::steady_clock::now();
+        player_->play(midiEvents_.data(), count, state, position, left, right, frames);
+        notePeriodTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                       host_->sampleRate(), static_cast<int>(frames));
+        leavePeriod();
+    }
+
     // Called once, on the thread that learns that nothing plays any more.
-    void noteGone(const char* reason, const std::function<void()>& gone) {
-        std::snprintf(shutdownReason_, sizeof shutdownReason_, "%s", reason ? reason : "");
-        serverGone_.store(true);
-        if (gone) gone();
-    }
+    void noteGone(const char* reason);
 
-    // The audio thread brackets each period with these; false from
-    // enterPeriod() means processing is paused: leave the plug-in alone and
-    // play silence (leavePeriod() is still due).
-    bool enterPeriod() {
-        // Each side stores its flag and then reads the other's (both sequentially
-        // consistent): either the period sees the pause and leaves the plug-in
-        // alone, or pauseProcessing() sees the period and waits for it to end.
-        inPeriod_.store(true);
-        return !paused_.load();
-    }
-    void leavePeriod() { inPeriod_.store(false); }
-    // Waits until no period is inside the plug-in and keeps later ones out.
-    void pauseProcessing() {
-        paused_.store(true);
-        while (inPeriod_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    void resumeProcessing() { paused_.store(false); }
-
+    VstHost* host_ = nullptr;
     std::atomic<long> xruns_{0};
 
 private:
+    bool enterPeriod();
+    void leavePeriod() { inPeriod_.store(false); }
+    void notePeriodTime(double seconds, int rate, int frames);
+
+    std::unique_ptr<PeriodPlayer> player_;
+    std::vector<jack_midi_event_t> midiEvents_;
+    std::function<void()> onGone_;
     std::atomic<bool> paused_{true};
     std::atomic<bool> inPeriod_{false};
     std::atomic<double> slowestPeriod_{0.0};  // written by the audio thread only

@@ -2,16 +2,10 @@
 
 #include <jack/midiport.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-// The most MIDI events one period carries to the plug-in; a period's worth
-// of a fast controller sweep on all 16 channels fits many times over.
-constexpr size_t kMaxEventsPerPeriod = 1024;
 
 void quiet(const char*) {}
 void printJackError(const char* message) { std::fprintf(stderr, "quaxel2-standalone: JACK: %s\n", message); }
@@ -62,17 +56,13 @@ std::string JackEngine::playingLine() const {
 }
 
 bool JackEngine::start(VstHost& host, std::function<void()> gone, std::string& why) {
-    host_ = &host;
-    player_ = std::make_unique<PeriodPlayer>(host);
-    midiEvents_.assign(kMaxEventsPerPeriod, jack_midi_event_t{});
-    onServerGone_ = std::move(gone);
-
+    prepare(host, std::move(gone));
     outLeft_ = jack_port_register(client_, "out_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
     outRight_ = jack_port_register(client_, "out_R", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
     midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
     if (!outLeft_ || !outRight_ || !midiIn_) {
         why = "JACK refused to register the ports";
-        host_ = nullptr;
+        abandon();
         return false;
     }
     jack_set_process_callback(client_, &JackEngine::onProcess, this);
@@ -81,12 +71,9 @@ bool JackEngine::start(VstHost& host, std::function<void()> gone, std::string& w
     jack_set_xrun_callback(client_, &JackEngine::onXrun, this);
     jack_on_info_shutdown(client_, &JackEngine::onShutdown, this);
 
-    host.start(kMaxEventsPerPeriod);
-    resumeProcessing();
+    switchOn();
     if (jack_activate(client_) != 0) {
-        pauseProcessing();
-        host.stop();
-        host_ = nullptr;  // the caller may end the host before this engine
+        abandon();
         why = "JACK refused to activate the client";
         return false;
     }
@@ -113,41 +100,28 @@ void JackEngine::stop() {
     // to deactivate the client would only wait for an answer.
     if (active_ && !serverGone()) jack_deactivate(client_);
     active_ = false;
-    pauseProcessing();
-    if (host_ && host_->running()) host_->stop();
+    switchOff();
 }
 
 void JackEngine::reconfigure(const std::function<void()>& change) {
-    pauseProcessing();
-    host_->stop();
+    switchOff();
     change();
-    host_->start(kMaxEventsPerPeriod);
-    resumeProcessing();
+    switchOn();
 }
 
 void JackEngine::process(jack_nframes_t frames) {
     auto* left = static_cast<float*>(jack_port_get_buffer(outLeft_, frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(outRight_, frames));
-    // A period longer than the plug-in's buffers comes before the new size is
-    // announced: it stays silent, as do periods during a reconfiguration.
-    if (!enterPeriod() || static_cast<int>(frames) > host_->blockSize()) {
-        std::memset(left, 0, frames * sizeof(float));
-        std::memset(right, 0, frames * sizeof(float));
-        leavePeriod();
-        return;
-    }
-    void* midi = jack_port_get_buffer(midiIn_, frames);
-    const jack_nframes_t available = jack_midi_get_event_count(midi);
-    size_t count = 0;
-    for (jack_nframes_t i = 0; i < available && count < midiEvents_.size(); ++i)
-        if (jack_midi_event_get(&midiEvents_[count], midi, i) == 0) ++count;
-    jack_position_t position;
-    const jack_transport_state_t state = jack_transport_query(client_, &position);
-    const auto started = std::chrono::steady_clock::now();
-    player_->play(midiEvents_.data(), count, state, position, left, right, frames);
-    notePeriodTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                   host_->sampleRate(), static_cast<int>(frames));
-    leavePeriod();
+    playPeriod(left, right, frames,
+               [&](jack_midi_event_t* events, size_t room, jack_transport_state_t& state, jack_position_t& position) {
+                   void* midi = jack_port_get_buffer(midiIn_, frames);
+                   const jack_nframes_t available = jack_midi_get_event_count(midi);
+                   size_t count = 0;
+                   for (jack_nframes_t i = 0; i < available && count < room; ++i)
+                       if (jack_midi_event_get(&events[count], midi, i) == 0) ++count;
+                   state = jack_transport_query(client_, &position);
+                   return count;
+               });
 }
 
 int JackEngine::onProcess(jack_nframes_t frames, void* self) {
@@ -181,6 +155,5 @@ int JackEngine::onXrun(void* self) {
 }
 
 void JackEngine::onShutdown(jack_status_t, const char* reason, void* self) {
-    auto* engine = static_cast<JackEngine*>(self);
-    engine->noteGone(reason, engine->onServerGone_);
+    static_cast<JackEngine*>(self)->noteGone(reason);
 }

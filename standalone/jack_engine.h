@@ -4,15 +4,11 @@
 
 #include <jack/jack.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "standalone/audio_engine.h"
-#include "standalone/period_player.h"
-#include "tools/vst-host/vst_host.h"
 
 class JackEngine : public AudioEngine {
 public:
@@ -38,8 +34,6 @@ public:
     void connectToPhysicalPorts() override;
     void stop() override;
 
-    size_t droppedEvents() const { return player_ ? player_->droppedEvents() : 0; }
-
 private:
     explicit JackEngine(jack_client_t* client) : client_(client) {}
 
@@ -60,9 +54,5 @@ private:
     jack_port_t* outLeft_ = nullptr;
     jack_port_t* outRight_ = nullptr;
     jack_port_t* midiIn_ = nullptr;
-    VstHost* host_ = nullptr;
-    std::unique_ptr<PeriodPlayer> player_;
-    std::vector<jack_midi_event_t> midiEvents_;  // room for a period's events, reserved ahead
-    std::function<void()> onServerGone_;
     bool active_ = false;
 };

@@ -4,8 +4,6 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
 #include "tools/vst-host/vst_host.h"
 
@@ -13,7 +11,6 @@ namespace {
 
 constexpr unsigned kWantedRate = 48000;
 constexpr unsigned kWantedFrames = 256;
-constexpr size_t kMaxEventsPerPeriod = 1024;
 
 // alsa-lib reports each missing card and sequencer on stderr; the program
 // says in one line what it found instead.
@@ -61,11 +58,10 @@ std::unique_ptr<RtAudioEngine> RtAudioEngine::open(const std::string& name) {
                                  // reports a lost server only as a warning): nothing plays.
                                  RtAudioEngine* engine = playing.load();
                                  if (!engine || engine->serverGone()) return;
-                                 engine->noteGone(text.c_str(), engine->onGone_);
+                                 engine->noteGone(text.c_str());
                              });
             engine->system_ = apiName(api);
             engine->device_ = info.name;
-            engine->name_ = name;
             engine->rate_ = static_cast<int>(audio.getStreamSampleRate());
             engine->frames_ = static_cast<int>(frames);
         } catch (const RtAudioError&) {
@@ -96,20 +92,14 @@ std::string RtAudioEngine::playingLine() const {
 }
 
 bool RtAudioEngine::start(VstHost& host, std::function<void()> gone, std::string& why) {
-    host_ = &host;
-    player_ = std::make_unique<PeriodPlayer>(host);
-    midiEvents_.assign(kMaxEventsPerPeriod, jack_midi_event_t{});
-    onGone_ = std::move(gone);
-    host.start(kMaxEventsPerPeriod);
-    resumeProcessing();
+    prepare(host, std::move(gone));
+    switchOn();
     playing.store(this);
     try {
         audio_->startStream();
     } catch (const RtAudioError& error) {
         playing.store(nullptr);
-        pauseProcessing();
-        host.stop();
-        host_ = nullptr;
+        abandon();
         why = system_ + " refused to start the stream: " + error.getMessage();
         return false;
     }
@@ -131,9 +121,8 @@ void RtAudioEngine::stop() {
         }
     }
     running_ = false;
-    pauseProcessing();
+    switchOff();
     playing.store(nullptr);
-    if (host_ && host_->running()) host_->stop();
 }
 
 int RtAudioEngine::onAudio(void* output, void*, unsigned frames, double, unsigned status, void* self) {
@@ -144,24 +133,15 @@ int RtAudioEngine::onAudio(void* output, void*, unsigned frames, double, unsigne
 
 void RtAudioEngine::process(float* left, float* right, unsigned frames, bool underflow) {
     if (underflow) xruns_.fetch_add(1);
-    const auto started = std::chrono::steady_clock::now();
-    if (!enterPeriod() || static_cast<int>(frames) > host_->blockSize()) {
-        std::memset(left, 0, frames * sizeof(float));
-        std::memset(right, 0, frames * sizeof(float));
-        leavePeriod();
-        return;
-    }
-    const int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count();
-    const size_t count = midi_ ? midi_->take(start, rate_, frames, midiEvents_.data(), midiEvents_.size()) : 0;
-    // No transport: a stopped one at the frames played so far, which the
-    // plug-in hears as 120 bpm.
-    jack_position_t position{};
-    position.frame = static_cast<jack_nframes_t>(framesPlayed_);
-    position.frame_rate = static_cast<jack_nframes_t>(rate_);
-    position.usecs = static_cast<jack_time_t>(start / 1000);
-    player_->play(midiEvents_.data(), count, JackTransportStopped, position, left, right, frames);
-    framesPlayed_ += frames;
-    notePeriodTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), rate_,
-                   static_cast<int>(frames));
-    leavePeriod();
+    const int64_t start = steadyNanoseconds();
+    playPeriod(left, right, frames,
+               [&](jack_midi_event_t* events, size_t room, jack_transport_state_t&, jack_position_t& position) {
+                   // No transport: a stopped one at the frames played so far,
+                   // which the plug-in hears as 120 bpm.
+                   position.frame = static_cast<jack_nframes_t>(framesPlayed_);
+                   position.frame_rate = static_cast<jack_nframes_t>(rate_);
+                   position.usecs = static_cast<jack_time_t>(start / 1000);
+                   framesPlayed_ += frames;
+                   return midi_ ? midi_->take(start, rate_, frames, events, room) : 0;
+               });
 }

@@ -5,10 +5,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "standalone/audio_engine.h"
-#include "standalone/period_player.h"
 #include "standalone/sequencer_midi.h"
 
 class RtAudio;
@@ -43,13 +41,8 @@ private:
     std::string midiWhy_;  // why there is no MIDI input, when there is none
     std::string system_;
     std::string device_;
-    std::string name_;
     int rate_ = 0;
     int frames_ = 0;
-    VstHost* host_ = nullptr;
-    std::unique_ptr<PeriodPlayer> player_;
-    std::vector<jack_midi_event_t> midiEvents_;  // room for a period's events, reserved ahead
-    std::function<void()> onGone_;
     bool running_ = false;
     uint64_t framesPlayed_ = 0;  // audio thread only
 };

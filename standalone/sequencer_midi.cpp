@@ -3,17 +3,11 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-int64_t steadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // RtMidi prints its errors to std::cerr as well as throwing them; this keeps
 // them off the terminal, where the program says in one line what failed.
@@ -54,7 +48,6 @@ std::unique_ptr<SequencerMidi> SequencerMidi::open(const std::string& clientName
         why = "the ALSA sequencer cannot be opened";
         return nullptr;
     }
-    midi->portName_ = clientName + ":midi_in";
     return midi;
 }
 

@@ -26,8 +26,8 @@ public:
     SequencerMidi(const SequencerMidi&) = delete;
     SequencerMidi& operator=(const SequencerMidi&) = delete;
 
-    // "quaxel2-standalone:midi_in", as other programs list it.
-    std::string portName() const { return portName_; }
+    // "quaxel2:midi_in", as other programs list it.
+    std::string portName() const { return clientName_ + ":midi_in"; }
     // Connects every source but the sequencer's own pass-through; returns how many.
     int connectHardwareSources();
 
@@ -46,7 +46,6 @@ private:
     std::array<std::unique_ptr<Input>, kMaxInputs> inputs_;
     std::atomic<size_t> inputCount_{0};  // inputs_[0, count) are open and read by take()
     std::string clientName_;
-    std::string portName_;
     int64_t previousStart_ = 0;  // audio thread only
     static constexpr size_t kScratch = 1024;
     std::array<std::array<unsigned char, 3>, kScratch> scratch_{};  // the bytes of the taken messages

@@ -1,7 +1,13 @@
 #include "standalone/timed_midi_queue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool TimedMidiQueue::push(int64_t arrival, const unsigned char* bytes, size_t size) {
     if (size == 0 || size > 3) return false;

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The clock that arrivals and period starts are read from: steady, in nanoseconds.
+int64_t steadyNanoseconds();
+
 class TimedMidiQueue {
 public:
     static constexpr size_t kCapacity = 512;  // a power of two
