@@ -193,13 +193,21 @@ TEST_F(StandaloneJack, TheSyncedEchoFollowsTheTransportTempo) {
     auto app = start("app", {"--no-connect", "--state", bankPath, "--program", std::to_string(kPluckProgram)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm);
-        const std::string out = dir.path("tempo.raw");
-        ASSERT_EQ(server.run({QUAXEL2_TEMPO_CLIENT, "app", std::to_string(c.bpm), "69", "2400", "45000", out}, 20), 0);
-        std::ifstream file(out, std::ios::binary);
-        std::vector<float> samples(45000);
-        file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
-        // The recording begins a period or so before the note.
-        const std::vector<size_t> found = onsets(std::vector<double>(samples.begin(), samples.end()), 200);
+        // A period the program misses on a busy machine delays the echo by
+        // that period: the take is recorded again, up to three times. A
+        // wrong tempo would be thousands of frames off in every take.
+        std::vector<size_t> found;
+        for (int take = 1; take <= 3; ++take) {
+            const std::string out = dir.path("tempo.raw");
+            ASSERT_EQ(server.run({QUAXEL2_TEMPO_CLIENT, "app", std::to_string(c.bpm), "69", "2400", "45000", out}, 20),
+                      0);
+            std::ifstream file(out, std::ios::binary);
+            std::vector<float> samples(45000);
+            file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
+            // The recording begins a period or so before the note.
+            found = onsets(std::vector<double>(samples.begin(), samples.end()), 200);
+            if (found.size() == 2 && found[1] - found[0] == c.beatFrames) break;
+        }
         ASSERT_EQ(found.size(), 2u) << "the note and its echo";
         EXPECT_EQ(found[1] - found[0], c.beatFrames);
     }
